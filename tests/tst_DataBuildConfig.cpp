@@ -163,6 +163,12 @@ void tst_DataBuildConfig::passwords_data()
                            << "postgresql://host/d";
     QTest::newRow("socket") << "postgresql:///d?host=/run/x&user=ann"
                             << "postgresql://ann@/d?host=/run/x";
+    QTest::newRow("part of a password") << "postgresql://ann:a@secret@host/d"
+                                        << "postgresql://";
+    QTest::newRow("no port") << "postgresql://ann:secret/d"
+                             << "postgresql://";
+    QTest::newRow("encoded") << "postgresql://ann:a%40secret@host/d"
+                             << "postgresql://ann@host/d";
     QTest::newRow("unreadable") << "postgresql://ann:secret@[bad/d"
                                 << "postgresql://";
 }

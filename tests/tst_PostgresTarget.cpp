@@ -808,9 +808,12 @@ void tst_PostgresTarget::passwords()
 
 void tst_PostgresTarget::wrongUsage()
 {
-    for (const char* target :
-        { "postgresql://me:hidden@[host/x", "postgresql://me:hidden@h/x?y=hidden",
-            "postgresql://me:%zzhidden@h/x", "mysql://me:hidden@h/x" }) {
+    for (const char* target : { "postgresql://me:hidden@[host/x",
+             "postgresql://me:hidden@h/x?y=hidden", "postgresql://me:%zzhidden@h/x",
+             "mysql://me:hidden@h/x", "host=h dbname=x password=hidden", " password = hidden",
+             "password=hidden", "postgresql://me:hid@hidden@h/x", "postgresql://me:h/hidden@h/x",
+             "postgresql://me:5432/hidden@h/x", "postgresql://me:hidden/x",
+             "postgresql://me@h%40hidden/x" }) {
         const Outcome outcome = runTessel({ "build", m_dictionary, m_data, "--to", target });
         QCOMPARE(outcome.status, 2);
         QVERIFY2(!outcome.errors.contains("hidden"), outcome.errors.constData());
