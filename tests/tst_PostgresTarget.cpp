@@ -1,12 +1,8 @@
 // Builds databases on a server of the test's own and compares them with those that SQLite gets from
 // the same data, cell by cell.
-#include "DataErrorOf.h"
 #include "DataRows.h"
-#include "PostgreSqlServer.h"
-
-#include <tessel_data/CSProTextSource.h>
-#include <tessel_data/DatabaseBuilder.h>
-#include <tessel_data/PostgresTarget.h>
+#include "MissingFiles.h"
+#include "PostgresBuilds.h"
 
 #include <QDirIterator>
 #include <QtTest>
@@ -172,28 +168,9 @@ QByteArray columnsOf(const QByteArray& table)
                                     : "*";
 }
 
-// A build that a test carries out step by step.
-class Steps {
-public:
-    Steps(const QString& dictionary, const QStringList& data, const PostgresOptions& options)
-        : source(DataDictionary::fromFile(dictionary), data)
-        , target(options)
-    {
-    }
-
-    bool build(const DataProgress& progress = {})
-    {
-        return buildDatabase(source, target, BuildOptions(), report, progress);
-    }
-
-    CSProTextSource source;
-    PostgresTarget target;
-    BuildReport report;
-};
-
 } // namespace
 
-class tst_PostgresTarget : public QObject {
+class tst_PostgresTarget : public QObject, private PostgresBuilds {
     Q_OBJECT
 
 private slots:
@@ -210,48 +187,13 @@ private slots:
     void widerThanItems();
     void widerThanBefore();
     void notUtf8();
+    void missingRanges();
+    void missingKinds();
     void wideRows_data();
     void wideRows();
     void duplicates();
-    void replaces();
-    void formerStaysInUse();
-    void stopped_data();
-    void stopped();
-    void twoBuilds();
-    void lostConnection();
-    void lostServer();
-    void noServer();
-    void noRights();
-    void ownTables();
-    void otherEncoding();
-    void passwords();
-    void wrongUsage();
-    void plan();
 
 private:
-    Outcome build(const QStringList& source, const QStringList& options = {}) const
-    {
-        return runTessel(QStringList { "build" } + source
-            + QStringList { "--to", m_server.connection(), "--schema", "b" } + options);
-    }
-    QByteArray ask(const QByteArray& statement) const
-    {
-        return m_server.answer(statement);
-    }
-    // Every table, view and index, and the rows of table person.
-    QByteArray state() const
-    {
-        return ask("SELECT string_agg(relname || relkind::text, ' ' ORDER BY relname) FROM "
-                   "pg_class "
-                   "WHERE relnamespace::regnamespace::text NOT LIKE 'pg_%' AND "
-                   "relnamespace::regnamespace::text <> 'information_schema';")
-            + ask("SELECT count(*) FROM b.person;");
-    }
-    PostgresOptions options(bool replaces = false) const
-    {
-        return { m_server.connection(), QStringLiteral("b"), replaces };
-    }
-
     // Says that it is UTF-8, which its first text is not.
     QByteArray notUtf8Data() const
     {
@@ -260,11 +202,7 @@ private:
         return bytes.replace(bytes.indexOf(name), name.size(), QByteArray("C\xE9sar\0", 6));
     }
 
-    PostgreSqlServer m_server;
-    QTemporaryDir m_folder;
     QString m_corpus = qEnvironmentVariable("TESSEL_CORPUS");
-    QString m_dictionary = QStringLiteral(TESSEL_EXAMPLES "/census.dcf");
-    QString m_data = QStringLiteral(TESSEL_EXAMPLES "/census.dat");
 };
 
 void tst_PostgresTarget::initTestCase()
@@ -447,7 +385,7 @@ QByteArray hostileDictionary()
         + longName
         + "_2\nStart=23\nLen=20\nDataType=Alpha\n"
           "[Item]\nLabel=c\nName=CTID\nStart=43\nLen=1\nDataType=Numeric\n"
-          "[ValueSet]\nName=ORDER\nValue=1:3;\\N\nValue=4;\\.\n";
+          "[ValueSet]\nName=ORDER\nValue=1;\\N\nValue=2:3;c\nValue=4;\\.\n";
 }
 
 void tst_PostgresTarget::hostile()
@@ -548,6 +486,35 @@ void tst_PostgresTarget::notUtf8()
         QByteArray("1|C\xC3\xA9sar|t"));
 }
 
+// Also those from the lowest or to the highest number; labels are those of what is in no range too.
+void tst_PostgresTarget::missingRanges()
+{
+    const QString file = m_folder.filePath("t.sav");
+    QVERIFY(writeSpss(file));
+    const Outcome built = build({ file });
+    QVERIFY2(built.status == 0, built.errors.constData());
+    QCOMPARE(ask("SELECT * FROM b.t ORDER BY row;"),
+        QByteArray("1|1|-2|89|5|2|x'\n2|99|-1|90|6.5|0|y\n3|0.1|7|1e+300|4.9|-9|y\n"
+                   "4|3|0|0|7|1|y"));
+    QCOMPARE(ask("SELECT * FROM b.t_valid ORDER BY row;"),
+        QByteArray("1|1||89|||\n2||||||y\n3||||4.9||y\n4|3|0|0|7||y"));
+    QCOMPARE(ask("SELECT coded, low, whole FROM b.t_labels ORDER BY row;"),
+        QByteArray("Yes|-2|No\nRefused|-1|0\n0.1|7|-9\n3|0|Yes"));
+}
+
+void tst_PostgresTarget::missingKinds()
+{
+    const QString file = m_folder.filePath("t.dta");
+    QVERIFY(writeStata(file));
+    const Outcome built = build({ file });
+    QVERIFY2(built.status == 0, built.errors.constData());
+    QCOMPARE(ask("SELECT * FROM b.tessel_missing ORDER BY row, column_name;"),
+        QByteArray("t|coded|1|.a\nt|plain|1|.a\nt|coded|2|.z\nt|plain|2|.z"));
+    QCOMPARE(ask("SELECT coded, plain FROM b.t_labels ORDER BY row;"),
+        QByteArray("Won't say|\n.z|\n|\nYes|1.5\n2|2.5"));
+    QVERIFY(build({ file }, { "--overwrite" }).status == 0);
+}
+
 void tst_PostgresTarget::wideRows_data()
 {
     QTest::addColumn<int>("columns");
@@ -608,232 +575,6 @@ void tst_PostgresTarget::duplicates()
     QCOMPARE(build({ dictionary, data }).status, 0);
     QCOMPARE(ask("SELECT case_id, duplicate_of FROM b.cases ORDER BY 1;"),
         QByteArray("1|\n2|\n3|1\n4|2\n5|1\n6|"));
-}
-
-void tst_PostgresTarget::replaces()
-{
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    const QByteArray before = state();
-    const Outcome refused = build({ m_dictionary, m_data });
-    QCOMPARE(refused.status, 1);
-    QVERIFY2(
-        refused.errors.contains("give --overwrite to replace them"), refused.errors.constData());
-    QCOMPARE(state(), before);
-    // A smaller build leaves nothing of the larger one.
-    const QString dictionary = writeFile(m_folder, "survey.dcf", surveyDictionary());
-    const QString data = writeFile(m_folder, "small.dat", "20101 30ab\n");
-    QCOMPARE(build({ dictionary, data }, { "--overwrite" }).status, 0);
-    QCOMPARE(ask("SELECT count(*) FROM b.person;"), QByteArray("1"));
-    QVERIFY(!state().contains("livestock"));
-    QCOMPARE(build({ m_dictionary, m_data }, { "--overwrite" }).status, 0);
-    QCOMPARE(state(), before);
-}
-
-void tst_PostgresTarget::formerStaysInUse()
-{
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    const QString data = writeFile(m_folder, "half.dat", readFile(m_data).left(200'000));
-    Steps steps(m_dictionary, { data }, options(true));
-    QByteArrayList seen;
-    QVERIFY(steps.build([&](qint64, qint64) {
-        seen.append(
-            m_server.ask("SET lock_timeout = 1; SELECT count(*) FROM b.person;").output.trimmed());
-        return true;
-    }));
-    QCOMPARE(seen.first(), QByteArray("4299"));
-    // In the last moment, when the tables change places, others wait.
-    for (const QByteArray& count : qAsConst(seen))
-        QVERIFY2(count == "4299" || count.isEmpty(), count.constData());
-    QVERIFY(ask("SELECT count(*) FROM b.person;").toInt() < 4299);
-}
-
-void tst_PostgresTarget::stopped_data()
-{
-    QTest::addColumn<int>("calls");
-    QTest::newRow("at once") << 1;
-    QTest::newRow("at the end") << 5;
-    QTest::newRow("while indexes are made") << 30;
-}
-
-void tst_PostgresTarget::stopped()
-{
-    QFETCH(int, calls);
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    const QByteArray before = state();
-    Steps steps(m_dictionary, { m_data }, options(true));
-    int called = 0;
-    QVERIFY(!steps.build([&](qint64, qint64) { return ++called < calls; }));
-    QCOMPARE(called, calls);
-    QCOMPARE(state(), before);
-    // The lock is free again.
-    QCOMPARE(build({ m_dictionary, m_data }, { "--overwrite" }).status, 0);
-}
-
-void tst_PostgresTarget::twoBuilds()
-{
-    PostgresTarget first(options());
-    PlanOptions planOptions;
-    planOptions.dialect = SqlDialect::PostgreSql;
-    const DatabasePlan plan(DataDictionary::fromFile(m_dictionary), planOptions);
-    first.begin(plan);
-    const Outcome second = build({ m_dictionary, m_data });
-    QCOMPARE(second.status, 1);
-    QVERIFY2(second.errors.contains("another build into schema \"b\" is at work"),
-        second.errors.constData());
-    first.abandon();
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-}
-
-void tst_PostgresTarget::lostConnection()
-{
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    const QByteArray before = state();
-    Steps steps(m_dictionary, { m_data }, options(true));
-    const QString error = dataErrorOf([&] {
-        steps.build([&](qint64, qint64) {
-            ask("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
-                "'tessel';");
-            return true;
-        });
-    });
-    QVERIFY2(error.contains("the connection to the server was lost"), qPrintable(error));
-    QVERIFY2(error.contains("administrator command"), qPrintable(error));
-    QCOMPARE(state(), before);
-}
-
-void tst_PostgresTarget::lostServer()
-{
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    const QByteArray before = state();
-    Steps steps(m_dictionary, { m_data }, options(true));
-    const QString error = dataErrorOf([&] {
-        steps.build([&](qint64, qint64) {
-            m_server.stop();
-            return true;
-        });
-    });
-    QVERIFY2(error.contains("the connection to the server was lost"), qPrintable(error));
-    QVERIFY(m_server.resume());
-    QCOMPARE(state(), before);
-}
-
-void tst_PostgresTarget::noServer()
-{
-    const Outcome outcome = runTessel({ "build", m_dictionary, m_data, "--to",
-        "postgresql://me:secret@/x?host=" + m_folder.path() });
-    QCOMPARE(outcome.status, 1);
-    QVERIFY2(outcome.errors.contains("cannot be reached: "), outcome.errors.constData());
-    QVERIFY(!outcome.errors.contains("secret"));
-}
-
-void tst_PostgresTarget::noRights()
-{
-    QCOMPARE(ask("SET client_min_messages = error; DROP ROLE IF EXISTS guest; CREATE ROLE guest "
-                 "LOGIN; CREATE SCHEMA b;"),
-        QByteArray());
-    for (const char* schema : { "b", "fresh" }) {
-        const Outcome outcome = runTessel({ "build", m_dictionary, m_data, "--to",
-            m_server.connection("postgres", "guest"), "--schema", schema });
-        QCOMPARE(outcome.status, 1);
-        QVERIFY2(outcome.errors.contains("permission denied"), outcome.errors.constData());
-        QVERIFY2(outcome.errors.contains("granted by the owner"), outcome.errors.constData());
-    }
-    // Rights on the schema do not make the tables of another one's build replaceable.
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    QCOMPARE(
-        ask("GRANT ALL ON SCHEMA b TO guest; GRANT SELECT ON ALL TABLES IN SCHEMA b TO guest;"),
-        QByteArray());
-    const Outcome outcome = runTessel({ "build", m_dictionary, m_data, "--overwrite", "--to",
-        m_server.connection("postgres", "guest"), "--schema", "b" });
-    QCOMPARE(outcome.status, 1);
-    QVERIFY2(outcome.errors.contains("belongs to another user"), outcome.errors.constData());
-}
-
-void tst_PostgresTarget::ownTables()
-{
-    QCOMPARE(ask("CREATE SCHEMA b; CREATE TABLE b.person (mine TEXT);"), QByteArray());
-    const Outcome taken = build({ m_dictionary, m_data }, { "--overwrite" });
-    QCOMPARE(taken.status, 1);
-    QVERIFY2(taken.errors.contains("table or view \"person\" that is of no build"),
-        taken.errors.constData());
-    QCOMPARE(ask("SELECT count(mine) FROM b.person; DROP TABLE b.person; CREATE TABLE b.mine (x "
-                 "TEXT);"),
-        QByteArray("0"));
-    QCOMPARE(build({ m_dictionary, m_data }).status, 0);
-    QCOMPARE(ask("CREATE VIEW b.ages AS SELECT age FROM b.person;"), QByteArray());
-    const Outcome used = build({ m_dictionary, m_data }, { "--overwrite" });
-    QCOMPARE(used.status, 1);
-    QVERIFY2(used.errors.contains("view ages depends on"), used.errors.constData());
-    QCOMPARE(ask("DROP VIEW b.ages;"), QByteArray());
-    QCOMPARE(build({ m_dictionary, m_data }, { "--overwrite" }).status, 0);
-    QCOMPARE(ask("SELECT count(*) FROM b.mine;"), QByteArray("0"));
-}
-
-void tst_PostgresTarget::otherEncoding()
-{
-    QCOMPARE(ask("CREATE DATABASE latin ENCODING 'LATIN1' TEMPLATE template0 LOCALE 'C';"),
-        QByteArray());
-    const Outcome outcome =
-        runTessel({ "build", m_dictionary, m_data, "--to", m_server.connection("latin") });
-    QCOMPARE(outcome.status, 1);
-    QVERIFY2(outcome.errors.contains("LATIN1"), outcome.errors.constData());
-}
-
-void tst_PostgresTarget::passwords()
-{
-    QCOMPARE(ask("SET client_min_messages = error; DROP ROLE IF EXISTS keeper; CREATE ROLE keeper "
-                 "SUPERUSER LOGIN PASSWORD 'se cret';"),
-        QByteArray());
-    QVERIFY(m_server.askForPassword("keeper"));
-    const QString right = m_server.connection("postgres", "keeper:se%20cret");
-    const QString inQuery = m_server.connection("postgres", "keeper") + "&password=se%20cret";
-    for (const QStringList& to :
-        { QStringList { "--to", right }, QStringList { "--to=" + inQuery, "--overwrite" } }) {
-        const Outcome outcome =
-            runTessel(QStringList { "build", m_dictionary, m_data, "--schema", "b" } + to);
-        QVERIFY2(outcome.status == 0, outcome.errors.constData());
-        QVERIFY(outcome.output.contains("postgresql://keeper@/postgres?host="));
-        QVERIFY(!(outcome.output + outcome.errors).contains("cret"));
-        const QByteArray kept = ask("SELECT * FROM b.tessel_builds;");
-        QVERIFY2(kept.contains("postgresql://keeper@/postgres"), kept.constData());
-        QVERIFY2(!kept.contains("cret"), kept.constData());
-    }
-    const QString wrong = m_server.connection("postgres", "keeper:wrongpass");
-    const Outcome outcome = runTessel({ "build", m_dictionary, m_data, "--to", wrong });
-    QCOMPARE(outcome.status, 1);
-    QVERIFY2(outcome.errors.contains("password authentication failed"), outcome.errors.constData());
-    QVERIFY(!outcome.errors.contains("wrongpass"));
-}
-
-void tst_PostgresTarget::wrongUsage()
-{
-    for (const char* target : { "postgresql://me:hidden@[host/x",
-             "postgresql://me:hidden@h/x?y=hidden", "postgresql://me:%zzhidden@h/x",
-             "mysql://me:hidden@h/x", "host=h dbname=x password=hidden", " password = hidden",
-             "password=hidden", "postgresql://me:hid@hidden@h/x", "postgresql://me:h/hidden@h/x",
-             "postgresql://me:5432/hidden@h/x", "postgresql://me:hidden/x",
-             "postgresql://me@h%40hidden/x" }) {
-        const Outcome outcome = runTessel({ "build", m_dictionary, m_data, "--to", target });
-        QCOMPARE(outcome.status, 2);
-        QVERIFY2(!outcome.errors.contains("hidden"), outcome.errors.constData());
-    }
-    const Outcome unknown =
-        runTessel({ "build", m_dictionary, m_data, "--to", "postgresql://h/x?y=1" });
-    QVERIFY2(unknown.errors.contains("\"y\""), unknown.errors.constData());
-    const Outcome file =
-        runTessel({ "build", m_dictionary, m_data, "--to", "x.sqlite", "--schema", "b" });
-    QCOMPARE(file.status, 2);
-    QVERIFY2(file.errors.contains("--schema goes with"), file.errors.constData());
-}
-
-// Without a server.
-void tst_PostgresTarget::plan()
-{
-    const Outcome outcome =
-        runTessel({ "build", m_dictionary, m_data, "--plan", "--to", "postgresql://nowhere/x" });
-    QVERIFY2(outcome.status == 0, outcome.errors.constData());
-    QVERIFY(outcome.output.contains("  PERSON_WEIGHT NUMERIC"));
-    QVERIFY(!outcome.output.contains("NUMERIC("));
 }
 
 QTEST_GUILESS_MAIN(tst_PostgresTarget)
