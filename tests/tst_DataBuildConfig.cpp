@@ -172,6 +172,10 @@ void tst_DataBuildConfig::passwords_data()
                              << "postgresql://";
     QTest::newRow("encoded") << "postgresql://ann:a%40secret@host/d"
                              << "postgresql://ann@host/d";
+    QTest::newRow("of a key") << "postgresql://host/d?sslpassword=secret&sslmode=require"
+                              << "postgresql://host/d?sslmode=require";
+    QTest::newRow("address of numbers") << "postgresql://ann:secret@[::1]:5432/d"
+                                        << "postgresql://ann@[::1]:5432/d";
     QTest::newRow("unreadable") << "postgresql://ann:secret@[bad/d"
                                 << "postgresql://";
 }
